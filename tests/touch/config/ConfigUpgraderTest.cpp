@@ -265,3 +265,54 @@ TEST_F(ConfigUpgraderTest, AByteOrderMarkBeforeTheValuesIsSkipped) {
         }
     }
 }
+
+// A GT79xx file with the chip's ExtCfgLength: the header and the body it states, then that
+// many extended values, which are skipped (not taken into the image), then the bridge block;
+// values after the block are not read, not even a field too long to be a value. A plain
+// configuration object stands in for the family's class.
+TEST_F(ConfigUpgraderTest, AGt79xxFileSkipsItsExtendedValues) {
+    rig.family = kFamilyGT79xx;
+    rig.rig.settings.ExtCfgLength = 10;
+    Bytes config(320, 0);
+    config[60] = 0x01;   // body length 0x0100
+    config[62] = 0x01;   // the header's sum
+    config[318] = 0xFE;  // the plain class's sum: bytes 0 to 318 sum to 0
+    const auto with = [](Bytes values, const Bytes& more) {
+        values.insert(values.end(), more.begin(), more.end());
+        return values;
+    };
+    const Bytes extended(10, 0xE7);
+    const auto block = sim::DemoBridgeBlock();
+    const Bytes bridge(block.begin(), block.end());
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string thrown;
+        bool blockPresent = false;
+    } cases[] = {
+        {"the blocks, then a field longer than any value",
+         CfgText(with(with(config, extended), bridge)) + std::string(2u << 20, '7'), "", true},
+        {"the header and the body alone", CfgText(config), ""},
+        {"five of the ten extended values", CfgText(with(config, Bytes(5, 0xE7))),
+         "Config file holds 325 values, fewer than the 330 its configuration needs"},
+    };
+    const auto plain = [](ChipFamily, const ConfigContext& context) {
+        return std::make_unique<CBaseConfig>(context);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto upgrader = Upgrader(plain);
+        EXPECT_EQ(testsupport::ThrownText([&] { upgrader->LoadFile(rig.File("A.cfg", c.text)); }),
+                  c.thrown);
+        if (!c.thrown.empty()) continue;
+        EXPECT_EQ(rig.rig.settings.CfgLength, 320);
+        EXPECT_EQ(upgrader->BridgeConfig().Present, c.blockPresent);
+        if (c.blockPresent) {
+            EXPECT_EQ(upgrader->BridgeConfig().Block, block);
+        }
+        // The image holds the header and the body; the extended values are not in it.
+        const uint8_t* image = upgrader->GetConfig()->Image();
+        EXPECT_TRUE(std::equal(config.begin(), config.end(), image));
+        EXPECT_EQ(Bytes(image + 320, image + 340), Bytes(20, 0));
+    }
+}
