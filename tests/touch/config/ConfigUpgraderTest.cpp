@@ -97,12 +97,16 @@ TEST_F(ConfigUpgraderTest, TheFileIsReadUpToItsBlocksAndNoFurther) {
     sendsExt[19] = 0x40;
     sendsExt[183] = 0xFF;
     sendsExt[184] = 0xC0;
+    // The chip's settings: the family (kFamilyNone: the registry's), ExtCfgLength, CfgLength
+    // and CFGAddr (0: the rig's), which the UI item file's first record gives.
     struct Case {
         const char* what;
         std::string text;
         std::string thrown;
         ChipFamily family = kFamilyNone;
         int32_t extLength = 0;
+        int32_t cfgLength = 186;
+        int32_t cfgAddr = 0;
     } cases[] = {
         {"the blocks and more", full + "0x01,0x02,0x03", ""},
         {"the touch block alone: the bridge block is optional",
@@ -126,10 +130,25 @@ TEST_F(ConfigUpgraderTest, TheFileIsReadUpToItsBlocksAndNoFurther) {
         {"GT9Pxx, an extended block short by five", CfgText(Bytes(191, 0)),
          "Config file holds 191 values, fewer than the 196 its configuration needs", kFamilyGT9Pxx,
          10},
+        // Register 0x805A past the main block: whether the extended block is sent cannot be
+        // told, so the file must hold it (the write refuses such a chip anyway).
+        {"GT9Pxx, 0x805A outside the main block, the main block alone", CfgText(Bytes(186, 0)),
+         "Config file holds 186 values, fewer than the 196 its configuration needs", kFamilyGT9Pxx,
+         10, 186, 0x8100},
+        // A GT73xx main block ends in its checksum, not in a flag the program sets.
+        {"GT73xx, one value short", CfgText(Bytes(249, 0)),
+         "Config file holds 249 values, fewer than the 250 its configuration needs", kFamilyGT73xx,
+         0, 250},
     };
     for (const Case& c : cases) {
         rig.family = c.family;
         rig.rig.settings.ExtCfgLength = c.extLength;
+        rig.rig.settings.CfgLength = c.cfgLength;
+        testsupport::UiRecord first;
+        first.address = platform::Format("%04X", c.cfgAddr);
+        rig.File("System/CfgItem/GT911_A.sc",
+                 c.cfgAddr ? testsupport::StoredUiFile(testsupport::UiText({first}))
+                           : sim::StoredUiItemFile(sim::Gt911UiItemText()));
         auto upgrader = Upgrader();
         // A name of no model: the class is the family's.
         const std::string path = c.text.empty() ? ".\\none.cfg" : rig.File("B.cfg", c.text);
@@ -137,6 +156,7 @@ TEST_F(ConfigUpgraderTest, TheFileIsReadUpToItsBlocksAndNoFurther) {
     }
     rig.family = kFamilyNone;
     rig.rig.settings.ExtCfgLength = 0;
+    rig.rig.settings.CfgLength = 186;
     // Values 186 to 209 are the bridge block; the 211th value is not read.
     auto upgrader = Upgrader();
     ASSERT_TRUE(upgrader->LoadFile(rig.File("GT911_B.cfg", full + "0x01,0x02")));
