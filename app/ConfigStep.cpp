@@ -44,23 +44,26 @@ void CConfigStep::MakeUpgrader() {
                                                   context_.createConfig);
 }
 
+bool CConfigStep::RefusesFamily() {
+    if (UpgradeRulesOf(Family()).configStep != ConfigStepKind::None) return false;
+    // The file reaches neither the chip nor the bridge: the unit would go on without the
+    // configuration it was meant to get, so the run cannot succeed.
+    const FamilyTraits* traits = TraitsOf(Family());
+    Log(std::string("[Config]This program does not write the configuration of ") +
+            (traits ? traits->name : "this") + " chips",
+        LogError);
+    return true;
+}
+
 CConfigStep::Outcome CConfigStep::Run(const std::string& configPath, bool afterTouchImage) {
-    const ConfigStepKind kind = UpgradeRulesOf(Family()).configStep;
-    if (kind == ConfigStepKind::None) {
-        // The file reaches neither the chip nor the bridge: the unit would go on without the
-        // configuration it was meant to get, so the run cannot succeed.
-        const FamilyTraits* traits = TraitsOf(Family());
-        Log(std::string("[Config]This program does not write the configuration of ") +
-                (traits ? traits->name : "this") + " chips",
-            LogError);
-        return Outcome::NotVerified;
-    }
-    const bool verifyOnly = kind == ConfigStepKind::VerifyOnlyAfterImage;
+    if (RefusesFamily()) return Outcome::NotVerified;
+    const bool verifyOnly =
+        UpgradeRulesOf(Family()).configStep == ConfigStepKind::VerifyOnlyAfterImage;
     try {
         if (verifyOnly && afterTouchImage) {
             WriteBridgeBlockOfCarried(configPath);
         } else if (!Write(configPath)) {
-            return loadFailed_ ? Outcome::NotVerified : Outcome::RunEnds;
+            return failsRun_ ? Outcome::NotVerified : Outcome::RunEnds;
         }
     } catch (const platform::TextError&) {
         // Only the writes' own failures reach here: they are shown as message 328.
@@ -88,12 +91,18 @@ bool CConfigStep::Write(const std::string& configPath) {
     for (int i = 0; i < kDetectTries && !(context_.detectChip && context_.detectChip()); ++i) {
         context_.config.clock.SleepMs(kDetectPauseMs);
     }
+    // The detection may be the first to find the chip: a family whose configuration is not
+    // written fails here as it does before the step.
+    if (RefusesFamily()) {
+        failsRun_ = true;
+        return false;
+    }
     MakeUpgrader();
     try {
         if (!upgrader_->LoadFile(configPath)) {
             // Nothing was loaded, so nothing is written, and the run cannot succeed.
             Log("[Config]" + upgrader_->ItemsError(), LogError);
-            loadFailed_ = true;
+            failsRun_ = true;
             return false;
         }
     } catch (const platform::TextError& error) {

@@ -16,7 +16,8 @@ class LogTarget;
 // write's opening line), and the chip is compared with the file as the image took it; where
 // the row asks for it, a failed verification is retried once, after writing the configuration
 // with version 0 and then with its own version again. A family whose row has no configuration
-// step gets nothing of the file, and the step says so and fails.
+// step gets nothing of the file, and the step says so and fails: the family found before the
+// step, or the one the step's own detection finds before its write.
 class CConfigStep {
   public:
     struct Context {
@@ -45,6 +46,9 @@ class CConfigStep {
     CConfigUpgrader* Upgrader() { return upgrader_.get(); }
 
   private:
+    // A family whose row has no configuration step: the step's error line, and true.
+    bool RefusesFamily();
+    // False when nothing was written: failsRun_ tells a failed run from one that ends.
     bool Write(const std::string& configPath);
     // After a touch image that carried the configuration: the file loaded as the image took
     // it, and its bridge block sent. A failed transfer is thrown as message 351; a file that
@@ -60,7 +64,9 @@ class CConfigStep {
 
     Context context_;
     std::unique_ptr<CConfigUpgrader> upgrader_;
-    bool loadFailed_ = false;
+    // Write sent nothing and the run goes on to "Upgrade failed": the file's UI item file
+    // could not be loaded, or the step's own detection found a family it does not write.
+    bool failsRun_ = false;
     // Why the file carried by a touch image could not be loaded; empty when it was.
     std::string loadError_;
 };

@@ -91,33 +91,43 @@ int ConfigFileEntry(const uint8_t* data, size_t size) {
     CConfigUpgrader upgrader(context, {}, create);
     bool parsed = true;
     std::vector<uint8_t> values;
+    const bool header = UpgradeRulesOf(family).configFileHasHeader;
+    const auto ext = static_cast<size_t>(settings.ExtCfgLength);
     try {
-        // The most values a load takes: a whole image and the bridge block; the rest of
-        // the file is ignored.
-        values =
-            ParseCfgText(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                         CBaseConfig::kImageSize + CBridgeConfigList::kBlockLength, files.codePage);
+        // The most values a load takes: a whole image, the extended values a header's body is
+        // followed by, and the bridge block; the rest of the file is ignored.
+        values = ParseCfgText(
+            reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+            CBaseConfig::kImageSize + (header ? ext : 0) + CBridgeConfigList::kBlockLength,
+            files.codePage);
     } catch (const platform::TextError&) {
         parsed = false;
     }
     try {
         if (upgrader.LoadFile(".\\F.cfg")) {
             Require(parsed, "a file the reader refuses is not loaded");
-            // A header states the whole configuration: no extended block follows it.
-            const int32_t ext =
-                UpgradeRulesOf(family).configFileHasHeader ? 0 : settings.ExtCfgLength;
+            // The extended values after a header's body are skipped: the image holds the main
+            // block alone.
             const size_t main = static_cast<size_t>(settings.CfgLength);
-            const size_t image = main + static_cast<size_t>(ext);
+            const size_t blocks = main + ext;
+            const size_t image = header ? main : blocks;
             Require(image <= CBaseConfig::kImageSize, "the blocks fit the image");
             // Both blocks, or the main block (perhaps less the flag byte the program sets) where
             // the extended block is not sent.
-            Require(values.size() >= image || (values.size() + 1 >= main && values.size() <= main),
+            Require(values.size() >= blocks || (values.size() + 1 >= main && values.size() <= main),
                     "the file fills what the chip is sent");
             const uint8_t* bytes = upgrader.GetConfig()->Image();
-            for (size_t i = 0; i < image; ++i) {
-                Require(bytes[i] == (i < values.size() ? values[i] : 0),
+            for (size_t i = 0; i < CBaseConfig::kImageSize; ++i) {
+                Require(bytes[i] == (i < image && i < values.size() ? values[i] : 0),
                         "the image holds the file's values");
             }
+            // A bridge block comes after both blocks, whatever the family.
+            const CBridgeConfigList& bridge = upgrader.BridgeConfig();
+            Require(!bridge.Present ||
+                        (values.size() >= blocks + bridge.Block.size() &&
+                         std::equal(bridge.Block.begin(), bridge.Block.end(),
+                                    values.begin() + static_cast<std::ptrdiff_t>(blocks))),
+                    "the bridge block is the values after both blocks");
         }
     } catch (const platform::TextError&) {
     }

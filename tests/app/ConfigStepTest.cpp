@@ -5,6 +5,7 @@
 #include "app/ConfigStep.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"
+#include "sim/ft5xxx/SimFt5xxx.h"
 #include "sim/gt73xx/SimGt73xx.h"
 #include "sim/gt79xx/Gt79xxImage.h"
 #include "sim/gt9pxx/SimGt9pxx.h"
@@ -29,10 +30,13 @@ struct StepRun {
     std::string lines;
 };
 
-// One step on a rig: the file, whether a touch image was selected, and a stand-in for the
-// GT79xx class when `plainGt79xx` (the family's own class is not in this build).
-StepRun RunStep(testsupport::ConfigRig& rig, const std::string& cfgText, bool afterTouchImage,
-                bool plainGt79xx = false, const std::string& name = "GT911_A.cfg") {
+// One step on a rig: the file, whether a touch image was selected, a stand-in for the GT79xx
+// class when `plainGt79xx` (the family's own class is not in this build), and the detection the
+// step calls before its write (one that finds the chip at once unless a test gives its own).
+StepRun RunStep(
+    testsupport::ConfigRig& rig, const std::string& cfgText, bool afterTouchImage,
+    bool plainGt79xx = false, const std::string& name = "GT911_A.cfg",
+    std::function<bool()> detectChip = [] { return true; }) {
     testsupport::RecordingLog log;
     CConfigStep::Context context{rig.Context(), rig.FamilyOfFile(), CreateConfig, nullptr, nullptr};
     if (plainGt79xx) {
@@ -41,7 +45,7 @@ StepRun RunStep(testsupport::ConfigRig& rig, const std::string& cfgText, bool af
                                            : CreateConfig(family, c);
         };
     }
-    context.detectChip = [] { return true; };
+    context.detectChip = std::move(detectChip);
     context.log = &log;
     CConfigStep step(std::move(context));
     const Outcome outcome = step.Run(rig.File(name, cfgText), afterTouchImage);
@@ -245,4 +249,42 @@ TEST_F(ConfigStepTest, AfterAGt79xxTouchImageTheChipIsComparedWithTheFile) {
     const StepRun run = RunStep(rig, kGood, false, true);
     EXPECT_EQ(run.lines, "Config checksum error!/3\n");
     EXPECT_EQ(run.outcome, Outcome::RunEnds);
+}
+
+// An FT5xxx is given no configuration, whether it was found before the step or only by the
+// step's own detection (no chip had answered before): nothing reaches the chip or the bridge,
+// the step says why, and the run ends "Upgrade failed".
+TEST(ConfigStepFt5xxx, NothingIsSentWhereverTheChipWasFound) {
+    for (const bool foundByStep : {false, true}) {
+        SCOPED_TRACE(foundByStep ? "found by the step's detection" : "found before the step");
+        // A bridge that names no family: only a detection finds the chip.
+        testsupport::ConfigRig rig(0x0999, std::make_shared<sim::SimFt5xxx>("FT5682_V1.0"), 0x8047,
+                                   186, sim::Gt911UiItemText());
+        // The probes of the other families leave the bare name of a UI item file, which the
+        // FT5xxx keeps: there is one, so that nothing but the family stops the write.
+        rig.rig.folder.Write("GTxxx_.sc", sim::StoredUiItemFile(sim::Gt911UiItemText()));
+        CChipRegistry& registry = *rig.rig.registry;
+        ASSERT_EQ(registry.CurrentFamily(), kFamilyNone);
+        if (!foundByStep) {
+            ASSERT_TRUE(registry.DetectChip());
+        }
+        rig.rig.bridge->ClearRecords();
+        size_t detections = 0;
+        const StepRun run = RunStep(rig, kGood, false, false, "GT911_A.cfg", [&] {
+            ++detections;
+            return registry.DetectChip();
+        });
+        EXPECT_EQ(registry.CurrentFamily(), kFamilyFT5xxx);
+        EXPECT_EQ(detections, foundByStep ? 1u : 0u);
+        EXPECT_EQ(run.outcome, Outcome::NotVerified);
+        EXPECT_EQ(run.lines,
+                  "[Config]This program does not write the configuration of FT5xxx "
+                  "chips/3\n");
+        // No write of any kind, the bridge's block (command 49) included.
+        for (const sim::BridgeRequest& request : rig.rig.bridge->Requests()) {
+            EXPECT_EQ(request.type, 0);
+            EXPECT_NE(request.command, 49);
+        }
+        EXPECT_EQ(rig.BridgeBlockWrites(), 0u);
+    }
 }

@@ -2,6 +2,7 @@
 // the simulated bridge): what the chip and the bridge hold when the run says "Upgrade
 // success", and that a block the bridge never took is no success.
 #include <functional>
+#include <optional>
 
 #include "QuillonExe.h"
 #include "platform/Format.h"
@@ -225,6 +226,9 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
         const char* what;
         std::vector<uint8_t> values;
         bool written;
+        // Where set, whether the bridge is sent the file's bridge block (command 49) and holds
+        // it afterwards.
+        std::optional<bool> bridgeBlock = std::nullopt;
     };
     struct Family {
         std::string simulation, chip, settings, image;
@@ -233,10 +237,11 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
         std::string write;           // the first bytes of a report that writes the configuration
         std::vector<Row> more = {};  // the family's own files
     };
-    const auto gt79xx = [](const std::string& image, uint16_t body, const std::string& write) {
+    const auto gt79xx = [](const std::string& image, uint16_t body, const std::string& write,
+                           const std::string& settings = "CFGAddr=0x13B74") {
         return Family{Simulation("0401", "GT79xx", "7936", "01000001"),
                       "GT7936",
-                      "CFGAddr=0x13B74",
+                      settings,
                       image,
                       sim::MakeGt79xxConfig(body),
                       {},
@@ -255,6 +260,9 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
         // The configuration registers, and the buffer every flash block goes through.
         gt79xx("", 200, "> 03 8f 01 3b 74"),
         gt79xx("G7936.bin", 444, "> 03 8f 01 34 00"),
+        // Ten extended values between the body and the bridge block: skipped.
+        gt79xx("", 200, "> 03 8f 01 3b 74", "CFGAddr=0x13B74\nExtCfgLength=10"),
+        gt79xx("G7936.bin", 444, "> 03 8f 01 34 00", "CFGAddr=0x13B74\nExtCfgLength=10"),
     };
     for (Family& f : families) {
         // The checksums: GT9xxx's and GT9Pxx's 0, the flag 1; GT73xx's over bytes 0-211 0 (the
@@ -287,6 +295,19 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
         {"an extended block short by five", with(families[2].whole, ZeroSum(3)), false},
         {"both blocks, the extended one sent", with(sendsExt, ZeroSum(8)), true},
     };
+    // A GT79xx file holds its header and body, then ExtCfgLength values, then the bridge block:
+    // the chip is sent the header and the body, the bridge the block.
+    const std::vector<uint8_t> bridgeBlock = DemoBlock();
+    for (Family* f : {&families[6], &families[7]}) {
+        const std::vector<uint8_t> extended(10, 0xE7);
+        f->more = {
+            {"the header, the body, the extended values and the bridge block",
+             with(with(f->whole, extended), bridgeBlock), true, true},
+            {"the header and the body alone", f->whole, true, false},
+            {"the header, the body and five of the ten extended values",
+             with(f->whole, std::vector<uint8_t>(5, 0xE7)), false},
+        };
+    }
     for (const Family& family : families) {
         std::vector<Row> rows = {
             {"the whole configuration", family.whole, true},
@@ -296,14 +317,16 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
         struct File {
             std::string what, text;
             const std::vector<uint8_t>* written;  // the values, where the chip takes them
+            std::optional<bool> bridgeBlock = std::nullopt;
         };
         std::vector<File> files = {{"an empty file", "", nullptr},
                                    {"commas only", ",,,,\r\n,,", nullptr},
                                    {"a line of text", "hello world\r\n", nullptr}};
         for (const Row& row : rows) {
-            files.push_back({row.what, CfgText(row.values), row.written ? &row.values : nullptr});
+            files.push_back({row.what, CfgText(row.values), row.written ? &row.values : nullptr,
+                             row.bridgeBlock});
         }
-        for (const auto& [what, text, written] : files) {
+        for (const auto& [what, text, written, bridgeBlock] : files) {
             SCOPED_TRACE(family.chip + " " + family.settings + " " + family.image + ": " + what);
             TearDown();
             SetUp();
@@ -333,6 +356,16 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
                 extWrites += line.rfind("> 03 01 0f bf 7b", 0) == 0;
             }
             EXPECT_EQ(writes > 0, written != nullptr);
+            if (bridgeBlock) {
+                // GT79xx reports: the request's type and command (0x80 | 49, the block's
+                // write) follow the report id.
+                size_t blockWrites = 0;
+                for (const auto& line : Trace()) blockWrites += line.rfind("> 03 b1", 0) == 0;
+                EXPECT_EQ(blockWrites, *bridgeBlock ? 1u : 0u);
+                if (*bridgeBlock) {
+                    EXPECT_EQ(LastAnswerBytes("03 30", 24), DemoBlock());
+                }
+            }
             if (!written || family.chip.rfind("GT9", 0) != 0) continue;
             // The chip holds the file's values: its main block (the flag byte it clears left
             // out) and the extended block only where it is sent.

@@ -92,6 +92,7 @@ TEST(BridgeFirmwareName, ImageNameAllowsTheVersionItCarriesBehindItsFirstUndersc
         {"/p/S102_v2.100.hex", "2.10", false},
         {"/p/S102_v2.10.hex", "2.1", false},
         {"/p/S102_v2.10.hex", "1.00", false},
+        {"/p/S102_V2.10.hex", "1.00", false},  // an upper-case "_V" is compared too
         {"/p/S102_v.hex", "2.10", false},
         {"/p/S102_v2.10.hex", "", false},  // the bridge's identity could not be read
         // A name that carries no version is not compared; a "_v" of the folder does not count.

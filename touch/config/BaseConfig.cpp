@@ -476,31 +476,49 @@ bool CBaseConfig::SetItemValue(const std::string& key, int value) {
 bool CBaseConfig::WritesExtendedBlock(const uint8_t*, size_t) const { return false; }
 
 CBaseConfig::CfgFile CBaseConfig::ReadCfgFile(const std::string& path) const {
-    const auto checkLengths = [](int32_t main, int32_t ext) {
-        if (main < 2 || ext < 0 || main > kImageSize - ext) {
+    // A header states the configuration's whole length, which may be up to the whole image:
+    // the extended values that follow its body are skipped, not taken into the image.
+    const bool header =
+        UpgradeRulesOf(context_.currentFamily ? context_.currentFamily() : kFamilyNone)
+            .configFileHasHeader;
+    const int32_t ext = settings_.ExtCfgLength;
+    const int32_t imageExt = header ? 0 : ext;
+    const auto checkLengths = [&](int32_t main) {
+        if (main < 2 || ext < 0 || main > kImageSize - imageExt) {
             throw platform::TextError(platform::Format(
                 "Configuration length out of range: CfgLength %d, ExtCfgLength %d; the "
                 "configuration image holds %d bytes",
                 main, ext, kImageSize));
         }
     };
-    // A header states the configuration's whole length, which may be up to the whole image.
-    const bool header =
-        UpgradeRulesOf(context_.currentFamily ? context_.currentFamily() : kFamilyNone)
-            .configFileHasHeader;
-    const int32_t ext = header ? 0 : settings_.ExtCfgLength;
-    if (!header) checkLengths(settings_.CfgLength, ext);
-    const size_t limit = CBridgeConfigList::kBlockLength +
-                         static_cast<size_t>(header ? kImageSize : settings_.CfgLength + ext);
+    const size_t bridge = CBridgeConfigList::kBlockLength;
     CfgFile file;
-    file.values = ReadCfgValues(context_.files, path, limit, CfgExcess::Ignore, file.path);
-    file.mainLength = header ? HeaderStatedLength(file.values) : settings_.CfgLength;
-    checkLengths(file.mainLength, ext);
+    if (header) {
+        if (ext < 0) checkLengths(settings_.CfgLength);
+        // The header's values give how many follow: its body, the extended values and the
+        // bridge block.
+        const auto blocksAfter = [&](const std::vector<uint8_t>& first) {
+            const int32_t main = HeaderStatedLength(first);
+            checkLengths(main);
+            return static_cast<size_t>(main) + static_cast<size_t>(ext) + bridge;
+        };
+        file.values = ReadCfgValues(context_.files, path, kCfgHeaderValues, CfgExcess::Ignore,
+                                    file.path, blocksAfter);
+        file.mainLength = HeaderStatedLength(file.values);
+    } else {
+        checkLengths(settings_.CfgLength);
+        file.values = ReadCfgValues(context_.files, path,
+                                    bridge + static_cast<size_t>(settings_.CfgLength + ext),
+                                    CfgExcess::Ignore, file.path);
+        file.mainLength = settings_.CfgLength;
+    }
+    checkLengths(file.mainLength);
     const size_t held = file.values.size();
     const auto main = static_cast<size_t>(file.mainLength);
     const size_t blocks = main + static_cast<size_t>(ext);
     if (held >= blocks) {
-        file.imageValues = file.bridgeAt = blocks;
+        file.imageValues = main + static_cast<size_t>(imageExt);
+        file.bridgeAt = blocks;
         return file;
     }
     // Fewer values than the blocks: enough only where the chip is sent no more of the file. A

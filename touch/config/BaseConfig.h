@@ -92,14 +92,14 @@ class CBaseConfig {
 
     // A ".cfg" file as this configuration takes its values, by position: the main block
     // (CfgLength values or, where the current family's files begin with a header, the length
-    // that header states), the extended block (ExtCfgLength values; none after a header), then
-    // the bridge's 24-byte block; values after them are not read. The file must hold what the
-    // chip is sent from it: the main block, less a last byte that the program sets itself
-    // (LastByteSetByProgram; not after a header, which counts the bytes it states), and the
-    // extended block where the write sends it (WritesExtendedBlock). A file that leaves the
-    // extended block out carries no bridge block; one that holds more values than the main
-    // block but fewer than both blocks is refused, since its bridge block would be read from
-    // the wrong place.
+    // that header states, up to the whole image), the extended block (ExtCfgLength values;
+    // after a header they are skipped, not taken into the image), then the bridge's 24-byte
+    // block; values after them are not read. The file must hold what the chip is sent from it:
+    // the main block, less a last byte that the program sets itself (LastByteSetByProgram; not
+    // after a header, which counts the bytes it states), and the extended block where the write
+    // sends it (WritesExtendedBlock). A file that leaves the extended block out carries no
+    // bridge block; one that holds more values than the main block but fewer than both blocks
+    // is refused, since its bridge block would be read from the wrong place.
     struct CfgFile {
         std::vector<uint8_t> values;  // the file's values, as far as the blocks reach
         int32_t mainLength = 0;       // the main block's length

@@ -1,5 +1,6 @@
 #include "touch/config/CfgText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -28,7 +29,7 @@ std::string_view LastTwoCharacters(std::string_view field) {
 }
 
 // The GT79xx header: body length (low byte first) at 59, checksum of bytes 0-61 at 62.
-constexpr size_t kHeaderLength = 64;
+constexpr size_t kHeaderLength = kCfgHeaderValues;
 constexpr size_t kBodyLengthAt = 59;
 constexpr size_t kHeaderSumAt = 62;
 constexpr int32_t kMinBodyLength = 4;
@@ -49,10 +50,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // as it would within the whole text.
 class CfgValueParser {
   public:
-    CfgValueParser(size_t limit, CfgExcess excess, const platform::CodePage& codePage)
+    CfgValueParser(size_t limit, CfgExcess excess, const platform::CodePage& codePage,
+                   CfgLimitFrom limitFrom = {})
         : limit_(limit),
           excess_(excess),
           codePage_(codePage),
+          limitFrom_(std::move(limitFrom)),
           complete_(excess == CfgExcess::Ignore && limit == 0) {}
 
     // Takes the next piece of the text; false once the values asked for are complete and
@@ -101,12 +104,17 @@ class CfgValueParser {
         }
         values_.push_back(static_cast<uint8_t>(
             HexTextToValue(std::string(field.size() > 2 ? LastTwoCharacters(field) : field))));
+        if (values_.size() == limit_ && limitFrom_) {
+            limit_ = std::max(limit_, limitFrom_(values_));
+            limitFrom_ = nullptr;
+        }
         complete_ = excess_ == CfgExcess::Ignore && values_.size() == limit_;
     }
 
     size_t limit_;
     CfgExcess excess_;
     platform::CodePage codePage_;
+    CfgLimitFrom limitFrom_;
     bool complete_;
     bool firstField_ = true;
     std::string field_;
@@ -153,10 +161,11 @@ std::vector<uint8_t> ParseCfgText(const uint8_t* data, size_t size, size_t limit
 }
 
 std::vector<uint8_t> ReadCfgValues(const platform::ProgramFiles& files, const std::string& path,
-                                   size_t limit, CfgExcess excess, std::string& opened) {
+                                   size_t limit, CfgExcess excess, std::string& opened,
+                                   const CfgLimitFrom& limitFrom) {
     platform::RegularFile file;
     OpenCfgFile(files, path, file, opened);
-    CfgValueParser parser(limit, excess, files.codePage);
+    CfgValueParser parser(limit, excess, files.codePage, limitFrom);
     std::string piece(kReadPieceBytes, '\0');
     for (;;) {
         const size_t n = file.Read(piece.data(), piece.size());

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,20 +36,29 @@ std::vector<uint8_t> ParseCfgText(const uint8_t* data, size_t size,
 std::vector<uint8_t> ParseCfgText(const uint8_t* data, size_t size, size_t limit,
                                   const platform::CodePage& codePage);
 
+// How many values a reader takes in all, from the first ones it has read (a header that
+// states how many follow). It may throw.
+using CfgLimitFrom = std::function<size_t(const std::vector<uint8_t>& first)>;
+
 // The values of a ".cfg" file: the path text (of the program files given), or when that cannot
-// be opened the first file
-// that matches it as a mask. Throws kOpenConfigFailedText (a platform::TextError) when
-// neither can be opened; `opened` receives the path text of the file that was read. The file
-// is read piece by piece and only as far as the values asked for reach: with
-// CfgExcess::Ignore a file of any length gives its first `limit` values, with Refuse a value
-// beyond them throws. A single value of more than a few megabytes of text throws.
+// be opened the first file that matches it as a mask. Throws kOpenConfigFailedText (a
+// platform::TextError) when neither can be opened; `opened` receives the path text of the file
+// that was read. The file is read piece by piece and only as far as the values asked for reach:
+// with CfgExcess::Ignore a file of any length gives its first `limit` values, with Refuse a
+// value beyond them throws. With `limitFrom` (and `limit` above 0), once the first `limit`
+// values are read, it gives the limit from then on (no less than `limit`) from those values.
+// A single value of more than a few megabytes of text throws.
 std::vector<uint8_t> ReadCfgValues(const platform::ProgramFiles& files, const std::string& path,
-                                   size_t limit, CfgExcess excess, std::string& opened);
+                                   size_t limit, CfgExcess excess, std::string& opened,
+                                   const CfgLimitFrom& limitFrom = {});
 
 // Throws a platform::TextError that gives both counts when a ".cfg" file's `held` values are
 // fewer than the `needed` values of the blocks they must fill: a file cut short is refused
 // rather than filled up with zeros.
 void RequireCfgValues(size_t held, size_t needed);
+
+// The values of a GT79xx ".cfg" file's header.
+inline constexpr size_t kCfgHeaderValues = 64;
 
 // The configuration length that a GT79xx ".cfg" file's 64-byte header states: its body length
 // (values 59-60, low byte first) + 64. Throws when the values do not hold the whole header, when

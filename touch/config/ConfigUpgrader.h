@@ -15,9 +15,11 @@
 // A ".cfg" file holds the main block (CfgLength values), the extended block (ExtCfgLength
 // values) and optionally the bridge's 24-byte block, as comma-separated hexadecimal values.
 // For GT79xx the main block's length comes from its 64-byte header (body length in bytes
-// 59-60 plus 64) after the header's checksum (bytes 62-63) was checked. A bridge block counts
-// only when its length byte and checksum hold. The configuration class reads the file
-// (CBaseConfig::ReadCfgFile): what a file must hold is what the chip is sent from it.
+// 59-60 plus 64) after the header's checksum (bytes 62-63) was checked, and the extended
+// values that follow it are skipped: the chip is sent the header and the body it states. A
+// bridge block counts only when its length byte and checksum hold. The configuration class
+// reads the file (CBaseConfig::ReadCfgFile): what a file must hold is what the chip is sent
+// from it.
 //
 // File errors are thrown as platform::TextError: "Open config file failed", "Config checksum
 // error!", and clear texts for a file shorter than what the chip is sent, block lengths the

@@ -32,8 +32,8 @@ void PutLE(uint8_t* at, uint32_t value, int bytes) {
 void C79xxUpdate::LoadTravellingConfig(const std::string& configPath) {
     if (registry_.CurrentFamily() != C79xxChip::kFamily) return;
     // Read as the configuration step reads it: the header and the body it states, which the
-    // file must hold; the bridge block and any values after it are no part of the chip's
-    // configuration.
+    // file must hold; the extended values (ExtCfgLength), the bridge block after them and any
+    // values after it are no part of the chip's configuration.
     C79xxConfig config(ConfigContextOf(registry_));
     config.LoadCfgText(configPath);
     const int32_t length = config.ImageLength();

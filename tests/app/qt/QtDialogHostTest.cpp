@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"EmptyEntryBeforeX11", ";xcb", nullptr, nullptr, false},
         DisplayCase{"EmptyEntryBetweenTwo", "xcb;;wayland", nullptr, nullptr, false},
         DisplayCase{"EmptyEntryBeforeOffscreen", ";offscreen", nullptr, nullptr, true},
+        DisplayCase{"EmptyPieceBeforeX11WithItsDisplay", ":xcb", ":0", nullptr, true},
         DisplayCase{"OnlyEmptyEntries", ";", nullptr, nullptr, false},
         DisplayCase{"OnlyEmptyEntriesBesideADisplay", ";", ":0", "wayland-0", false},
         DisplayCase{"OnlyArgumentSeparatorsBesideADisplay", ":;:", ":0", nullptr, false},

@@ -97,12 +97,16 @@ TEST_F(ConfigUpgraderTest, TheFileIsReadUpToItsBlocksAndNoFurther) {
     sendsExt[19] = 0x40;
     sendsExt[183] = 0xFF;
     sendsExt[184] = 0xC0;
+    // The chip's settings: the family (kFamilyNone: the registry's), ExtCfgLength, CfgLength
+    // and CFGAddr (0: the rig's), which the UI item file's first record gives.
     struct Case {
         const char* what;
         std::string text;
         std::string thrown;
         ChipFamily family = kFamilyNone;
         int32_t extLength = 0;
+        int32_t cfgLength = 186;
+        int32_t cfgAddr = 0;
     } cases[] = {
         {"the blocks and more", full + "0x01,0x02,0x03", ""},
         {"the touch block alone: the bridge block is optional",
@@ -126,10 +130,25 @@ TEST_F(ConfigUpgraderTest, TheFileIsReadUpToItsBlocksAndNoFurther) {
         {"GT9Pxx, an extended block short by five", CfgText(Bytes(191, 0)),
          "Config file holds 191 values, fewer than the 196 its configuration needs", kFamilyGT9Pxx,
          10},
+        // Register 0x805A past the main block: whether the extended block is sent cannot be
+        // told, so the file must hold it (the write refuses such a chip anyway).
+        {"GT9Pxx, 0x805A outside the main block, the main block alone", CfgText(Bytes(186, 0)),
+         "Config file holds 186 values, fewer than the 196 its configuration needs", kFamilyGT9Pxx,
+         10, 186, 0x8100},
+        // A GT73xx main block ends in its checksum, not in a flag the program sets.
+        {"GT73xx, one value short", CfgText(Bytes(249, 0)),
+         "Config file holds 249 values, fewer than the 250 its configuration needs", kFamilyGT73xx,
+         0, 250},
     };
     for (const Case& c : cases) {
         rig.family = c.family;
         rig.rig.settings.ExtCfgLength = c.extLength;
+        rig.rig.settings.CfgLength = c.cfgLength;
+        testsupport::UiRecord first;
+        first.address = platform::Format("%04X", c.cfgAddr);
+        rig.File("System/CfgItem/GT911_A.sc",
+                 c.cfgAddr ? testsupport::StoredUiFile(testsupport::UiText({first}))
+                           : sim::StoredUiItemFile(sim::Gt911UiItemText()));
         auto upgrader = Upgrader();
         // A name of no model: the class is the family's.
         const std::string path = c.text.empty() ? ".\\none.cfg" : rig.File("B.cfg", c.text);
@@ -137,6 +156,7 @@ TEST_F(ConfigUpgraderTest, TheFileIsReadUpToItsBlocksAndNoFurther) {
     }
     rig.family = kFamilyNone;
     rig.rig.settings.ExtCfgLength = 0;
+    rig.rig.settings.CfgLength = 186;
     // Values 186 to 209 are the bridge block; the 211th value is not read.
     auto upgrader = Upgrader();
     ASSERT_TRUE(upgrader->LoadFile(rig.File("GT911_B.cfg", full + "0x01,0x02")));
@@ -263,5 +283,56 @@ TEST_F(ConfigUpgraderTest, AByteOrderMarkBeforeTheValuesIsSkipped) {
             }
             EXPECT_EQ(loaded, values);
         }
+    }
+}
+
+// A GT79xx file with the chip's ExtCfgLength: the header and the body it states, then that
+// many extended values, which are skipped (not taken into the image), then the bridge block;
+// values after the block are not read, not even a field too long to be a value. A plain
+// configuration object stands in for the family's class.
+TEST_F(ConfigUpgraderTest, AGt79xxFileSkipsItsExtendedValues) {
+    rig.family = kFamilyGT79xx;
+    rig.rig.settings.ExtCfgLength = 10;
+    Bytes config(320, 0);
+    config[60] = 0x01;   // body length 0x0100
+    config[62] = 0x01;   // the header's sum
+    config[318] = 0xFE;  // the plain class's sum: bytes 0 to 318 sum to 0
+    const auto with = [](Bytes values, const Bytes& more) {
+        values.insert(values.end(), more.begin(), more.end());
+        return values;
+    };
+    const Bytes extended(10, 0xE7);
+    const auto block = sim::DemoBridgeBlock();
+    const Bytes bridge(block.begin(), block.end());
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string thrown;
+        bool blockPresent = false;
+    } cases[] = {
+        {"the blocks, then a field longer than any value",
+         CfgText(with(with(config, extended), bridge)) + std::string(2u << 20, '7'), "", true},
+        {"the header and the body alone", CfgText(config), ""},
+        {"five of the ten extended values", CfgText(with(config, Bytes(5, 0xE7))),
+         "Config file holds 325 values, fewer than the 330 its configuration needs"},
+    };
+    const auto plain = [](ChipFamily, const ConfigContext& context) {
+        return std::make_unique<CBaseConfig>(context);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto upgrader = Upgrader(plain);
+        EXPECT_EQ(testsupport::ThrownText([&] { upgrader->LoadFile(rig.File("A.cfg", c.text)); }),
+                  c.thrown);
+        if (!c.thrown.empty()) continue;
+        EXPECT_EQ(rig.rig.settings.CfgLength, 320);
+        EXPECT_EQ(upgrader->BridgeConfig().Present, c.blockPresent);
+        if (c.blockPresent) {
+            EXPECT_EQ(upgrader->BridgeConfig().Block, block);
+        }
+        // The image holds the header and the body; the extended values are not in it.
+        const uint8_t* image = upgrader->GetConfig()->Image();
+        EXPECT_TRUE(std::equal(config.begin(), config.end(), image));
+        EXPECT_EQ(Bytes(image + 320, image + 340), Bytes(20, 0));
     }
 }

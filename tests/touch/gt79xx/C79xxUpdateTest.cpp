@@ -9,6 +9,7 @@
 #include "resources/UiLanguage.h"
 #include "sim/gt79xx/Gt79xxImage.h"
 #include "sim/gt79xx/SimGt79xx.h"
+#include "sim/gt9xxx/Gt9xxxConfigFiles.h"
 #include "support/MockRegisterAccess.h"
 #include "support/RecordingLog.h"
 #include "support/ThrownText.h"
@@ -142,12 +143,15 @@ TEST_F(Gt79xxDownload, ConfigurationFileTravelsWithTheFirmware) {
                                              {{1, 0x57000, Bytes(64, 2)}, {3, 0, Bytes(300, 1)}});
     // The file's values (a configuration of this body length, cut to `values` values or
     // followed by values up to that count), the chunk the configuration goes out as (0: not
-    // sent) and the load's refusal.
+    // sent) and the load's refusal; with `ext` (the chip's ExtCfgLength) and `bridgeBlock`, the
+    // file is the configuration, `ext` extended values and the bridge block.
     struct Case {
         uint16_t body;
         size_t values;
         uint32_t chunk;
         std::string thrown;
+        int32_t ext = 0;
+        bool bridgeBlock = false;
     } cases[] = {
         {136, 200, 256, ""},
         {192, 256, 256, ""},
@@ -161,10 +165,22 @@ TEST_F(Gt79xxDownload, ConfigurationFileTravelsWithTheFirmware) {
         {500, 564 + 24 + 3600, 768, ""},
         {136, 0, 0, "Config file holds 0 values, fewer than the 64 its configuration needs"},
         {136, 199, 0, "Config file holds 199 values, fewer than the 200 its configuration needs"},
+        // Extended values after the body: skipped, the chunk holds the header and the body.
+        {444, 508 + 10 + 24, 512, "", 10, true},
+        {444, 508, 512, "", 10},
+        {444, 508 + 5, 0,
+         "Config file holds 513 values, fewer than the 518 its configuration needs", 10},
+        {4032, 4096 + 10 + 24, 0, "", 10, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.values);
+        SCOPED_TRACE(platform::Format("%zu values, ExtCfgLength %d", c.values, c.ext));
+        rig_.settings.ExtCfgLength = c.ext;
         std::vector<uint8_t> values = sim::MakeGt79xxConfig(c.body);
+        if (c.bridgeBlock) {
+            values.resize(values.size() + static_cast<size_t>(c.ext), 0xE7);
+            const auto block = sim::DemoBridgeBlock();
+            values.insert(values.end(), block.begin(), block.end());
+        }
         values.resize(c.values, 0x5A);
         std::string text;
         for (uint8_t value : values) text += platform::Format("0x%02X,", value);
