@@ -263,6 +263,8 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
         // Ten extended values between the body and the bridge block: skipped.
         gt79xx("", 200, "> 03 8f 01 3b 74", "CFGAddr=0x13B74\nExtCfgLength=10"),
         gt79xx("G7936.bin", 444, "> 03 8f 01 34 00", "CFGAddr=0x13B74\nExtCfgLength=10"),
+        // A count below zero skips nothing.
+        gt79xx("", 200, "> 03 8f 01 3b 74", "CFGAddr=0x13B74\nExtCfgLength=-5"),
     };
     for (Family& f : families) {
         // The checksums: GT9xxx's and GT9Pxx's 0, the flag 1; GT73xx's over bytes 0-211 0 (the
@@ -308,6 +310,8 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
              with(f->whole, std::vector<uint8_t>(5, 0xE7)), false},
         };
     }
+    families[8].more = {{"the header, the body and the bridge block",
+                         with(families[8].whole, bridgeBlock), true, true}};
     for (const Family& family : families) {
         std::vector<Row> rows = {
             {"the whole configuration", family.whole, true},

@@ -481,7 +481,8 @@ CBaseConfig::CfgFile CBaseConfig::ReadCfgFile(const std::string& path) const {
     const bool header =
         UpgradeRulesOf(context_.currentFamily ? context_.currentFamily() : kFamilyNone)
             .configFileHasHeader;
-    const int32_t ext = settings_.ExtCfgLength;
+    // After a header the extended values are only skipped: a count below zero skips none.
+    const int32_t ext = header ? std::max(settings_.ExtCfgLength, 0) : settings_.ExtCfgLength;
     const int32_t imageExt = header ? 0 : ext;
     const auto checkLengths = [&](int32_t main) {
         if (main < 2 || ext < 0 || main > kImageSize - imageExt) {
@@ -494,7 +495,6 @@ CBaseConfig::CfgFile CBaseConfig::ReadCfgFile(const std::string& path) const {
     const size_t bridge = CBridgeConfigList::kBlockLength;
     CfgFile file;
     if (header) {
-        if (ext < 0) checkLengths(settings_.CfgLength);
         // The header's values give how many follow: its body, the extended values and the
         // bridge block.
         const auto blocksAfter = [&](const std::vector<uint8_t>& first) {
