@@ -200,9 +200,22 @@ void CQuillonDlg::WaitForUpgrade() {
 void CQuillonDlg::UpgradeThreadProc() {
     resources::SetThreadUiLanguage(resources::kLangEnglish);
     const bool imageSent = RunUpgrade();
+    // While the run still counts as active, so that the run's report is the one report of what
+    // is opened here.
+    OpenBridgesLeftAlone();
     busy_ = false;
     ReportCurrentVersion(imageSent ? ChipQuery::AfterImage : ChipQuery::Detection);
     if (CommandLineHas(options_.commandLine, "/u")) Close();
+}
+
+void CQuillonDlg::OpenBridgesLeftAlone() {
+    // The run's bridge is back, or waits in its boot mode for the retry that programs it.
+    if (!device_ || device_->IsOpen()) return;
+    {
+        std::lock_guard<std::mutex> guard(reportMutex_);
+        if (BootModeDeviceFound()) return;
+    }
+    device_->Open();
 }
 
 bool CQuillonDlg::RunUpgrade() {

@@ -104,6 +104,12 @@ class CQuillonDlg {
 
   private:
     void UpgradeThreadProc();
+    // Once a run is over, a bridge that arrived during it is no longer left alone: when the
+    // run's bridge neither came back nor waits in its boot mode, the bridges present are opened
+    // as an arrival opens them; a run's report then reports them.
+    void OpenBridgesLeftAlone();
+    // Whether a bridge waits in its boot mode (that counts as a device); under the report lock.
+    bool BootModeDeviceFound();
     void RegisterDeviceNotifications();
     // The bridge as register access; nullptr before the device exists.
     RegisterAccess* Bridge();

@@ -49,13 +49,14 @@ std::string CQuillonDlg::ConfigVersionText() {
     return version ? platform::Format("%d", *version) : kUnknown;
 }
 
+bool CQuillonDlg::BootModeDeviceFound() {
+    if (versionSources_.findBootModeDevice) return versionSources_.findBootModeDevice();
+    return parts_.BridgeIsp().FindDevice();
+}
+
 void CQuillonDlg::ReportCurrentVersionNow(ChipQuery query) {
     const bool hidOpen = device_ && device_->IsOpen();
-    const auto bootModeDeviceFound = [this] {
-        if (versionSources_.findBootModeDevice) return versionSources_.findBootModeDevice();
-        return parts_.BridgeIsp().FindDevice();
-    };
-    if (!hidOpen && !bootModeDeviceFound()) {
+    if (!hidOpen && !BootModeDeviceFound()) {
         Log("Error: Connot find device!", LogError);
         if (silent_) WriteStdOut("Error: Connot find device!>>");
         return;

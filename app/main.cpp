@@ -25,6 +25,18 @@
 #include "sim/SimWorld.h"
 #include "sim/Trace.h"
 
+namespace {
+
+// The refusal of an interactive start that has no display to show the dialog on, with the way to
+// run without one; `failure`, when known, names what failed.
+std::string NoDisplayRefusal(const std::string& caption, const std::string& failure) {
+    return "no display is available to show the dialog on" +
+           (failure.empty() ? std::string() : " (" + failure + ")") + "; \"" + caption +
+           " /s\" runs the console, which needs none";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Before anything opens a file: closed standard streams and a gone reader must neither
     // hand their numbers to the program's own files nor end a run half-way.
@@ -42,8 +54,7 @@ int main(int argc, char** argv) {
     // The dialog needs a display, and Qt ends the process where it finds none: such a start
     // is refused before it takes anything, with the way to run without one.
     if (interactive && !app::QtDialogHost::DisplayAvailable()) {
-        stderrMessages.ShowMessage("no display is available to show the dialog on; \"" + caption +
-                                   " /s\" runs the console, which needs none");
+        stderrMessages.ShowMessage(NoDisplayRefusal(caption, ""));
         return 1;
     }
     // Every relative path of the program resolves against its own folder; 8-bit text is in
@@ -53,7 +64,13 @@ int main(int argc, char** argv) {
     // Only the interactive start brings up Qt, and shows a refused start in a message box; the
     // silent one runs on the loop of our own.
     std::unique_ptr<app::QtDialogHost> qt;
-    if (interactive) qt = std::make_unique<app::QtDialogHost>(argc, argv, caption);
+    // A display that is named but cannot be reached is refused the same way, by Qt's start.
+    if (interactive) {
+        qt = std::make_unique<app::QtDialogHost>(
+            argc, argv, caption, [&stderrMessages, &caption](const std::string& failure) {
+                stderrMessages.ShowMessage(NoDisplayRefusal(caption, failure));
+            });
+    }
     SingleInstance instance(qt ? qt->Messages() : stderrMessages);
     if (interactive && !instance.Claim()) return 1;
 

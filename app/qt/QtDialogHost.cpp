@@ -1,6 +1,7 @@
 #include "app/qt/QtDialogHost.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -13,6 +14,59 @@
 
 namespace app {
 
+namespace {
+
+// While Qt starts: the handler of Qt's messages before ours, and where a fatal one ends.
+QtMessageHandler qtHandler = nullptr;
+const QtDialogHost::CannotShow* startRefusal = nullptr;
+
+[[noreturn]] void Refuse(const QtDialogHost::CannotShow& cannotShow, const std::string& failure) {
+    cannotShow(failure);
+    std::fflush(nullptr);
+    // Nothing of the program's is taken yet, and Qt may be half-made: nothing is cleaned up.
+    std::_Exit(1);
+}
+
+// What Qt was asked to start on: the variables that choose its platform and display.
+std::string StartFailure() {
+    std::string asked;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        asked += std::string(asked.empty() ? " with " : " ") + name + "=\"" + value + "\"";
+    }
+    return "Qt could not start" + asked;
+}
+
+void DuringStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // Qt's own lines stand; its fatal message ends the start with the refusal, not an abort.
+    qtHandler(type, context, message);
+    if (type == QtFatalMsg) Refuse(*startRefusal, StartFailure());
+}
+
+// While it lives, a fatal message of Qt's is the refusal.
+class RefuseWhileStarting {
+  public:
+    explicit RefuseWhileStarting(const QtDialogHost::CannotShow& cannotShow) {
+        if (!cannotShow) return;
+        startRefusal = &cannotShow;
+        qtHandler = qInstallMessageHandler(DuringStart);
+        installed_ = true;
+    }
+    ~RefuseWhileStarting() {
+        if (!installed_) return;
+        qInstallMessageHandler(qtHandler);
+        startRefusal = nullptr;
+    }
+    RefuseWhileStarting(const RefuseWhileStarting&) = delete;
+    RefuseWhileStarting& operator=(const RefuseWhileStarting&) = delete;
+
+  private:
+    bool installed_ = false;
+};
+
+}  // namespace
+
 struct QtDialogHost::State {
     State(int& argc, char** argv, const std::string& caption)
         : application(argc, argv), messages(loop, caption) {}
@@ -21,8 +75,18 @@ struct QtDialogHost::State {
     QtMessageService messages;
 };
 
-QtDialogHost::QtDialogHost(int& argc, char** argv, const std::string& caption)
-    : state_(std::make_unique<State>(argc, argv, caption)) {
+QtDialogHost::QtDialogHost(int& argc, char** argv, const std::string& caption,
+                           CannotShow cannotShow) {
+    {
+        const RefuseWhileStarting refusal(cannotShow);
+        state_ = std::make_unique<State>(argc, argv, caption);
+    }
+    // A platform that starts without a screen (a frame buffer that is not there) would end the
+    // process only when the window is made, after the program has taken what it works on.
+    if (cannotShow && !QGuiApplication::primaryScreen()) {
+        Refuse(cannotShow, "Qt's platform \"" + QGuiApplication::platformName().toStdString() +
+                               "\" has no screen");
+    }
     // The window's close is the program's close request; nothing ends the loop behind it.
     QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -20,8 +20,14 @@ class QuillonWindow;
 // it, so a silent start never loads a Qt platform plugin and needs no display.
 class QtDialogHost {
   public:
+    // Called, when given, where Qt cannot show windows after all: its start ends in a fatal
+    // message (a display that does not answer, a platform it does not have), or it starts
+    // without a screen. `failure` names what failed; the process then ends with status 1, before
+    // the host is made.
+    using CannotShow = std::function<void(const std::string& failure)>;
+
     // caption: the title of the message boxes.
-    QtDialogHost(int& argc, char** argv, const std::string& caption);
+    QtDialogHost(int& argc, char** argv, const std::string& caption, CannotShow cannotShow = {});
     ~QtDialogHost();
     QtDialogHost(const QtDialogHost&) = delete;
     QtDialogHost& operator=(const QtDialogHost&) = delete;
@@ -33,7 +39,7 @@ class QtDialogHost {
 
     // Whether the environment offers Qt a place to show windows: one of the platforms that
     // QT_QPA_PLATFORM names (X11 and Wayland with their display) or, where it is not set, an
-    // X11 or Wayland display. Without one, constructing the host would end the process.
+    // X11 or Wayland display. Without one, Qt would end the process as the host is made.
     static bool DisplayAvailable();
 
     // Start-up is over: from now on a message goes to the running loop or, before it runs, to

@@ -196,6 +196,53 @@ TEST_F(SecondBridge, ArrivingAroundTheBootModeNeverTakesTheRunsPlace) {
     }
 }
 
+// A bridge left alone while the run's bridge is away in its boot mode is left alone only while
+// that run lasts. When the run's bridge never comes back, the bridge is opened once the run is
+// over: the report after the run is its report, and the next run talks to it (sending it command
+// 14, which only the first simulated bridge answers with a boot mode). When the run's bridge
+// waits in its boot mode, the other bridge stays unopened and the next run programs the bridge
+// in boot mode.
+TEST_F(SecondBridge, LeftAloneDuringARunIsTakenAfterItOnlyWhenTheRunsBridgeIsGone) {
+    WriteBridgeImage(true);
+    ASSERT_EQ(RunPart(Run()), "Upgrading...\nUpgrade success\n");
+    const std::vector<std::string> sent = Lines("> ");
+    const size_t command14 =
+        std::find_if(sent.begin(), sent.end(), IsEnterBootMode) - sent.begin() + 1;
+    ASSERT_LE(command14, sent.size());
+
+    struct Row {
+        const char* fault;
+        std::string report;  // every report after the first run
+        bool secondTaken;
+    };
+    const std::string start = VersionBlock("GT911_1050", "Unknow");
+    const Row rows[] = {
+        {"NeverComesBack=1", start, true},
+        {"ComesBackInBootMode=1", VersionBlock("Unknow", "Unknow", "Unknow"), false},
+    };
+    const std::string plain = simulation_;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        simulation_ = plain + "[Faults]\nSecondBridgeAt=" + std::to_string(command14) + "\n" +
+                      row.fault + "\n";
+        // Two runs, a report between them; each run ends in the bridge step.
+        EXPECT_EQ(Run("/s", "uvu"), start + "Upgrading...\n" + row.report + row.report +
+                                        "Upgrading...\n" + row.report);
+        EXPECT_EQ(Lines("# plug second bridge ").size(), 1u);
+        // Nothing at all goes to the second bridge unless it is taken; taken, it is sent command
+        // 14 once.
+        const std::vector<std::string> toSecond = Lines("2> ");
+        EXPECT_EQ(toSecond.empty(), !row.secondTaken);
+        EXPECT_EQ(
+            std::count_if(toSecond.begin(), toSecond.end(),
+                          [](const std::string& line) { return IsEnterBootMode(line.substr(1)); }),
+            row.secondTaken ? 1 : 0);
+        // Programmed in boot mode: the first bridge in the first run, and again in the second
+        // when it waits there.
+        EXPECT_EQ(Lines("# ISP program ").size(), row.secondTaken ? 1u : 2u);
+    }
+}
+
 // After a run has ended, a bridge plugged in at another port is an ordinary arrival: it is
 // opened and reported, and the console's "v" shows it (the run's bridge has its image's
 // firmware, the new one its old).

@@ -53,22 +53,48 @@ TEST_F(StartupRefusal, WithoutADisplayALockFolderThatIsALinkIsLeftAlone) {
 
 TEST_F(StartupRefusal, WithoutADisplayTheStartSaysSoBeforeItTakesAnything) {
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
-    const std::string environments[] = {
-        // As over a remote shell: nothing names a display or a platform of Qt's.
-        noDisplay + "-u QT_QPA_PLATFORM",
-        // Platform lists with empty entries, which name no platform.
-        noDisplay + "QT_QPA_PLATFORM=';xcb'",
-        noDisplay + "QT_QPA_PLATFORM='xcb;;wayland'",
-        noDisplay + "QT_QPA_PLATFORM=';'",
-        // A list that names no platform at all: Qt tries none, whatever display there is.
-        "env -u WAYLAND_DISPLAY DISPLAY=:97 QT_QPA_PLATFORM=';'",
+    // An X11 display where no server listens.
+    int unused = 99;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    const std::string silentDisplay = ":" + std::to_string(unused);
+    struct Row {
+        std::string environment;
+        // What failed, as the refusal names it once Qt has been started (Qt's lines may come
+        // first); empty: refused before Qt starts, with nothing else on standard error.
+        std::string failure;
+        bool needsNoFrameBuffer = false;
     };
-    for (const std::string& environment : environments) {
-        environment_ = environment + " " + runtime_;
+    const Row rows[] = {
+        // As over a remote shell: nothing names a display or a platform of Qt's.
+        {noDisplay + "-u QT_QPA_PLATFORM", ""},
+        // Platform lists with empty entries, which name no platform.
+        {noDisplay + "QT_QPA_PLATFORM=';xcb'", ""},
+        {noDisplay + "QT_QPA_PLATFORM='xcb;;wayland'", ""},
+        {noDisplay + "QT_QPA_PLATFORM=';'", ""},
+        // A list that names no platform at all: Qt tries none, whatever display there is.
+        {"env -u WAYLAND_DISPLAY DISPLAY=:97 QT_QPA_PLATFORM=';'", ""},
+        // A display that no server answers on, as a stale variable over a remote shell names.
+        {"env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=" + silentDisplay,
+         "Qt could not start with DISPLAY=\"" + silentDisplay + "\""},
+        // A platform Qt does not have.
+        {noDisplay + "QT_QPA_PLATFORM=bogus", "Qt could not start with QT_QPA_PLATFORM=\"bogus\""},
+        // A platform that starts without a screen: the frame buffer it draws on is not there.
+        {noDisplay + "QT_QPA_PLATFORM=linuxfb", "Qt's platform \"linuxfb\" has no screen", true},
+    };
+    for (const Row& row : rows) {
+        if (row.needsNoFrameBuffer && fs::exists("/dev/fb0")) continue;
+        environment_ = row.environment + " " + runtime_;
         for (const char* switches : {"", "/u"}) {
-            SCOPED_TRACE(environment + " " + switches);
+            SCOPED_TRACE(row.environment + " " + switches);
             EXPECT_EQ(Run(switches), "");
-            EXPECT_EQ(stderr_, kNoDisplayMessage);
+            if (row.failure.empty()) {
+                EXPECT_EQ(stderr_, kNoDisplayMessage);
+            } else {
+                const std::string refusal =
+                    "quillon: no display is available to show the dialog on (" + row.failure +
+                    "); \"quillon /s\" runs the console, which needs none\n";
+                EXPECT_TRUE(stderr_ == refusal || stderr_.ends_with("\n" + refusal)) << stderr_;
+            }
             EXPECT_EQ(ExitStatus(), 1);
             // No name taken, not even the folder of the names made, and no bridge opened.
             EXPECT_FALSE(fs::exists(folder_ / "run" / "quillon"));
