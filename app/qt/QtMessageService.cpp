@@ -23,12 +23,21 @@ void QtMessageService::ShowBox(const std::string& text) {
 }
 
 void QtMessageService::ShowMessage(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> guard(shownMutex_);
+        if (!shown_.insert(text).second) return;
+    }
     if (QCoreApplication::instance() && loop_.IsLoopThread()) {
         ShowBox(text);
         return;
     }
     const bool shown = loop_.IsRunning() && loop_.PostAndWait([this, &text] { ShowBox(text); });
     if (!shown) stderr_.ShowMessage(text);
+}
+
+void QtMessageService::WorkEnded() {
+    std::lock_guard<std::mutex> guard(shownMutex_);
+    shown_.clear();
 }
 
 }  // namespace app

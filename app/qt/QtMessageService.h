@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/MessageService.h"
@@ -15,11 +17,16 @@ class QtUiLoop;
 // notifications) wait until the work that opened it has returned to the loop. Without a
 // running loop (another thread before the loop runs, or after the window has closed) the text
 // goes to standard error instead, so a caller never hangs.
+//
+// A text is shown once per piece of work (an upgrade run, a version report; the start, up to
+// the end of its version report, counts as one): the boxes name no file, and a repeat would
+// only make the user close the same box again.
 class QtMessageService final : public platform::MessageService {
   public:
     // caption: the title of every box; empty: the application's name.
     QtMessageService(QtUiLoop& loop, std::string caption);
     void ShowMessage(const std::string& text) override;
+    void WorkEnded() override;
 
   private:
     // On the loop thread.
@@ -27,6 +34,8 @@ class QtMessageService final : public platform::MessageService {
 
     QtUiLoop& loop_;
     platform::StderrMessageService stderr_;
+    std::mutex shownMutex_;
+    std::set<std::string> shown_;  // the texts of the piece of work under way
 };
 
 }  // namespace app

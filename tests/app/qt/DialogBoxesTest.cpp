@@ -1,5 +1,5 @@
-// The dialog's message boxes as a technician meets them: shown from the start on, and a bridge
-// that comes or goes under one handled after the work under it.
+// The dialog's message boxes as a technician meets them: shown from the start on, each text once
+// per piece of work, and a bridge that comes or goes under one handled after the work under it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,10 +28,12 @@
 #include "platform/Clock.h"
 #include "sim/SimHotPlugSource.h"
 #include "sim/SimWorld.h"
+#include "sim/gt9xxx/Gt9xxxConfigFiles.h"
 #include "support/QtLoop.h"
 #include "support/SimGt911Program.h"
 #include "support/TempFolder.h"
 #include "support/TestDialog.h"
+#include "touch/ChipIniReader.h"
 
 namespace {
 
@@ -234,6 +236,89 @@ class DialogBench : public ::testing::Test {
   protected:
     std::unique_ptr<testsupport::TestDialog> dialog_;
 };
+
+const std::string kGt911 = "[Chip]\nFamily=GT9xxx\nProductId=911\nVersion=1050\n";
+
+// The boxes of the chip's settings readers: the start (the registry's first read and the
+// start-up report) is one piece of work, a run another, the report after it a third.
+struct OnceCase {
+    const char* name;
+    std::string chip;
+    // What the program folder holds besides its settings: nothing; a configuration; or the
+    // GT911's own settings and UI item file, an image and a configuration. With files, a run.
+    enum class Files { None, Configuration, Gt911 } files;
+    std::vector<std::string> boxes;  // in any order, up to the report after a run
+};
+
+void PrintTo(const OnceCase& c, std::ostream* out) { *out << c.name; }
+
+class DialogBoxesOnce : public DialogBench, public ::testing::WithParamInterface<OnceCase> {};
+
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+}  // namespace
+
+TEST_P(DialogBoxesOnce, EachTextIsShownOncePerPieceOfWork) {
+    const OnceCase& c = GetParam();
+    if (c.files == OnceCase::Files::Gt911) {
+        folder_.Write("System/ChipIni/GT911_test.ini", "[Cfg]\nCFGAddr=0x8047\n");
+        folder_.Write("System/CfgItem/GT911_A.sc", sim::StoredUiItemFile(sim::Gt911UiItemText()));
+        folder_.Write("GT911_1060.bin", testsupport::Gt911Image(0x1060));
+    }
+    if (c.files != OnceCase::Files::None) {
+        folder_.Write("GT911_A.cfg", sim::Gt9xxxCfgText(0x42, 186, false));
+    }
+    Bench(c.chip);
+    StartDialog();
+    ASSERT_TRUE(RunUntilTitles(2));
+    if (c.files != OnceCase::Files::None) {
+        ASSERT_TRUE(RunUpgrade());
+    }
+    // The report after the run may show each text of the run once more.
+    const std::string afterRun = "after run: ";
+    std::vector<std::string> boxes = Boxes();
+    const auto after = std::stable_partition(
+        boxes.begin(), boxes.end(), [&](const auto& box) { return box.rfind(afterRun, 0) != 0; });
+    const std::vector<std::string> again(after, boxes.end());
+    boxes.erase(after, boxes.end());
+    EXPECT_EQ(Sorted(boxes), Sorted(c.boxes));
+    for (const std::string& box : again) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), box), 1) << box;
+        const std::string inRun = "run: " + box.substr(afterRun.size());
+        EXPECT_NE(std::find(c.boxes.begin(), c.boxes.end(), inRun), c.boxes.end()) << box;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Benches, DialogBoxesOnce,
+    ::testing::Values(OnceCase{"StartWhoseSettingsFileCannotBeCreated",
+                               kGt911,
+                               OnceCase::Files::None,
+                               {std::string("building: ") + chipini::kCreateFailedEn}},
+                      OnceCase{"RunWhoseChipIsLostAfterItsImage",
+                               kGt911 + "[Faults]\nGoneAfterReset=1\n",
+                               OnceCase::Files::Gt911,
+                               {std::string("run: ") + chipini::kUiFileMissingShort,
+                                std::string("run: ") + chipini::kUiFileMissingZh}},
+                      // Every family's fallback name is tried, at the start and by the run's
+                      // configuration step, fifty times over.
+                      OnceCase{"ChipThatDoesNotAnswerAtTheStartAndInARun",
+                               "",
+                               OnceCase::Files::Configuration,
+                               {std::string("building: ") + chipini::kCreateFailedEn,
+                                std::string("start: ") + chipini::kUiFileMissingShort,
+                                std::string("start: ") + chipini::kCreateFailedZh,
+                                std::string("start: ") + chipini::kUiFileMissingZh,
+                                std::string("run: ") + chipini::kCreateFailedEn,
+                                std::string("run: ") + chipini::kUiFileMissingShort,
+                                std::string("run: ") + chipini::kCreateFailedZh,
+                                std::string("run: ") + chipini::kUiFileMissingZh}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
 
 // A bridge that comes or goes while a box is open, on a bench whose chip does not answer and
 // whose settings files cannot be created, so that every report shows boxes.
