@@ -219,6 +219,7 @@ void CQuillonDlg::OpenBridgesLeftAlone() {
 }
 
 bool CQuillonDlg::RunUpgrade() {
+    const platform::MessageWork run(services_.messages);
     const KeepToRunBridge keep(device_);
     WriteStdOut("Upgrading...\n");
     if (GetLanguageSetting(services_.settingsStore, services_.files.codePage) == "en")

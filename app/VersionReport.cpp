@@ -26,7 +26,10 @@ void CQuillonDlg::SetVersionSources(VersionSources sources) {
 void CQuillonDlg::ReportCurrentVersion() { ReportCurrentVersion(ChipQuery::Detection); }
 
 void CQuillonDlg::ReportCurrentVersion(ChipQuery query) {
-    RunReport([this, query] { ReportCurrentVersionNow(query); });
+    RunReport([this, query] {
+        const platform::MessageWork report(services_.messages);
+        ReportCurrentVersionNow(query);
+    });
 }
 
 std::string CQuillonDlg::ConfigVersionText() {

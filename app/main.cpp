@@ -118,9 +118,6 @@ int main(int argc, char** argv) {
         qt ? qt->Messages() : static_cast<platform::MessageService&>(stderrMessages),
         standardOutput, files};
     {
-        // The parts read the program's settings files as the dialog starts: a message of
-        // theirs takes the road of the dialog's start, not of the refused start's.
-        if (qt) qt->EndStartUp();
         // Built before the dialog, destroyed right after it.
         app::DeviceParts parts(*backend, services, ispLibrary ? *ispLibrary : noIspLibrary,
                                ispLibrary != nullptr);

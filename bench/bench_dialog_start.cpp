@@ -67,7 +67,6 @@ double StartOnce() {
     CQuillonDlg::Options options;
     options.log = &log;
     options.clearLog = [&log] { log.Clear(); };
-    host.EndStartUp();
     testsupport::TestDialog dialog(
         program.bus,
         app::Services{clock, program.settings, host.Messages(), dropped, program.folder.Files()},

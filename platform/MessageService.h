@@ -12,6 +12,21 @@ class MessageService {
   public:
     virtual ~MessageService() = default;
     virtual void ShowMessage(const std::string& text) = 0;
+    // A piece of the user's work has ended (an upgrade run, a version report). A service that
+    // shows a text once per piece of work shows it again after this; the others ignore it.
+    virtual void WorkEnded() {}
+};
+
+// One piece of the user's work: its end is told to the message service on every way out.
+class MessageWork {
+  public:
+    explicit MessageWork(MessageService& messages) : messages_(messages) {}
+    ~MessageWork() { messages_.WorkEnded(); }
+    MessageWork(const MessageWork&) = delete;
+    MessageWork& operator=(const MessageWork&) = delete;
+
+  private:
+    MessageService& messages_;
 };
 
 // Without a window: the text as one line on standard error, after the caption and ": ".

@@ -124,12 +124,9 @@ bool QtDialogHost::DisplayAvailable() {
     return false;
 }
 
-void QtDialogHost::EndStartUp() { state_->messages.EndStartUp(); }
-
 void QtDialogHost::RunDialog(CQuillonDlg& dialog, LogModel& log,
                              const std::function<void(QuillonWindow&)>& shown) {
     QuillonWindow window(dialog, log, [this] { state_->loop.Quit(); });
-    EndStartUp();
     dialog.OnInitDialog();
     window.ShowCentred();
     if (shown) shown(window);

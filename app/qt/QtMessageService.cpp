@@ -2,34 +2,42 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
+
+#include "app/qt/QtUiLoop.h"
 
 namespace app {
 
-namespace {
+QtMessageService::QtMessageService(QtUiLoop& loop, std::string caption)
+    : loop_(loop), stderr_(std::move(caption)) {}
 
-void ShowBox(const std::string& caption, const std::string& text) {
+void QtMessageService::ShowBox(const std::string& text) {
+    const std::string& caption = stderr_.Caption();
     QMessageBox box(
         QMessageBox::NoIcon,
         caption.empty() ? QCoreApplication::applicationName() : QString::fromStdString(caption),
         QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    // A report or notification run inside the box's loop would enter the work under the box
+    // half-way, or wait for a lock that work holds.
+    const QtUiLoop::TaskHold hold(loop_);
     box.exec();
 }
 
-}  // namespace
-
-QtMessageService::QtMessageService(UiLoop& loop, std::string caption)
-    : loop_(loop), stderr_(std::move(caption)) {}
-
 void QtMessageService::ShowMessage(const std::string& text) {
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (startingUp_ && application && QThread::currentThread() == application->thread()) {
-        ShowBox(stderr_.Caption(), text);
+    {
+        std::lock_guard<std::mutex> guard(shownMutex_);
+        if (!shown_.insert(text).second) return;
+    }
+    if (QCoreApplication::instance() && loop_.IsLoopThread()) {
+        ShowBox(text);
         return;
     }
-    const bool shown =
-        loop_.IsRunning() && loop_.PostAndWait([this, &text] { ShowBox(stderr_.Caption(), text); });
+    const bool shown = loop_.IsRunning() && loop_.PostAndWait([this, &text] { ShowBox(text); });
     if (!shown) stderr_.ShowMessage(text);
+}
+
+void QtMessageService::WorkEnded() {
+    std::lock_guard<std::mutex> guard(shownMutex_);
+    shown_.clear();
 }
 
 }  // namespace app

@@ -64,8 +64,21 @@ void QtUiLoop::customEvent(QEvent*) {
         eventLoop_->quit();
         return;
     }
-    while (!(quit_ && eventLoop_ != nullptr) && RunFrontTask(tasks_, lock, doneCv_)) {
+    while (!(quit_ && eventLoop_ != nullptr) && holds_ == 0 &&
+           RunFrontTask(tasks_, lock, doneCv_)) {
     }
+}
+
+QtUiLoop::TaskHold::TaskHold(QtUiLoop& loop) : loop_(loop) {
+    std::lock_guard<std::mutex> guard(loop_.mutex_);
+    ++loop_.holds_;
+}
+
+QtUiLoop::TaskHold::~TaskHold() {
+    std::lock_guard<std::mutex> guard(loop_.mutex_);
+    // The wakes that came meanwhile found the tasks held: one more lets them run.
+    if (--loop_.holds_ == 0 && !loop_.tasks_.empty())
+        QCoreApplication::postEvent(&loop_, new QEvent(kWakeEvent));
 }
 
 void QtUiLoop::Run() {

@@ -21,10 +21,10 @@ namespace app {
 //
 // Its timers run on real time, not on the clock seam: they pace what a person watches (the
 // log's drain and spinner), never a wait of the protocol. Tasks run whenever Qt delivers
-// events on the loop thread, also inside a modal dialog's own loop, except between a Quit
-// and the end of the run it ends. PostAndWait counts the loop as running only between Run's
-// start and its end, and releases its waiters when Run ends, so a writer never hangs on a
-// window that has closed.
+// events on the loop thread, also inside a modal dialog's own loop, except while a hold lasts
+// and between a Quit and the end of the run it ends. PostAndWait counts the loop as running
+// only between Run's start and its end, and releases its waiters when Run ends, so a writer
+// never hangs on a window that has closed.
 class QtUiLoop final : public QObject, public UiLoop {
   public:
     // Construct on the thread that owns the QApplication.
@@ -43,6 +43,20 @@ class QtUiLoop final : public QObject, public UiLoop {
     void Quit() override;
     bool IsRunning() const override;
     bool IsLoopThread() const override;
+
+    // While it lives, posted tasks wait, also those that Qt would deliver inside a modal loop
+    // opened meanwhile: they run once the last hold has gone and the loop delivers events
+    // again. Timers go on. Made and destroyed on the loop thread.
+    class TaskHold {
+      public:
+        explicit TaskHold(QtUiLoop& loop);
+        ~TaskHold();
+        TaskHold(const TaskHold&) = delete;
+        TaskHold& operator=(const TaskHold&) = delete;
+
+      private:
+        QtUiLoop& loop_;
+    };
 
   protected:
     void customEvent(QEvent* event) override;
@@ -67,6 +81,7 @@ class QtUiLoop final : public QObject, public UiLoop {
     const void* firingOwner_ = nullptr;
     bool running_ = false;
     bool quit_ = false;
+    int holds_ = 0;
     QEventLoop* eventLoop_ = nullptr;
     std::map<TimerKey, QTimer*> qtTimers_;  // loop thread only
 };

@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
                                      files};
         // The picture shows a run that leaves the bridge's firmware alone: the simulated boot
         // mode is searched for by the version report but never programmed.
-        host.EndStartUp();
         app::DeviceParts parts(world->bus, services, *world->boot, false);
         CQuillonDlg dialog(parts, services, options);
         QTimer watch;

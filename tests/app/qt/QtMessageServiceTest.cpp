@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <atomic>
 #include <thread>
+#include <vector>
 
+#include "app/qt/AboutDlg.h"
 #include "app/qt/QtMessageService.h"
 #include "app/qt/QtUiLoop.h"
+#include "support/QtLoop.h"
 
 using app::QtMessageService;
+using app::QtUiLoop;
+using testsupport::RunLoopFor;
+using testsupport::RunLoopUntil;
 
 namespace {
 
@@ -32,6 +39,7 @@ class BoxCloser {
         timer_.start(1);
     }
     const SeenBox& Seen() const { return seen_; }
+    void Forget() { seen_ = {}; }
 
   private:
     QTimer timer_;
@@ -59,27 +67,86 @@ TEST_F(QtMessageServiceTest, RefusedStartIsABoxCaptionedWithTheExecutableName) {
     EXPECT_EQ(closer_.Seen().buttons, QMessageBox::Ok);
 }
 
-TEST_F(QtMessageServiceTest, WithoutARunningLoopOtherwiseTheTextGoesToStandardError) {
+// "At start-up": before the loop first runs; "after start-up": once it has run and ended (the
+// window has closed).
+TEST_F(QtMessageServiceTest, ABoxOnTheApplicationsThreadFromAnotherOnlyThroughTheRunningLoop) {
     struct Case {
         const char* name;
         bool startUpOver;
         bool otherThread;
+        bool loopRuns;
+        bool box;  // else a line on standard error
     };
-    const Case cases[] = {{"another thread at start-up", false, true},
-                          {"the application's thread after start-up", true, false},
-                          {"another thread after start-up", true, true}};
+    const Case cases[] = {{"another thread at start-up", false, true, false, false},
+                          {"the application's thread after start-up", true, false, false, true},
+                          {"another thread after start-up", true, true, false, false},
+                          {"another thread while the loop runs", true, true, true, true}};
+    const std::string text = "Please shutdown Orvanta Tessaly";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.startUpOver) service_.EndStartUp();
+        if (c.startUpOver) RunLoopFor(loop_, 1);
+        QtMessageService service(loop_, "quillon");
+        closer_.Forget();
         testing::internal::CaptureStderr();
-        if (c.otherThread) {
-            std::thread([this] { service_.ShowMessage("Please shutdown Orvanta Tessaly"); }).join();
+        if (c.loopRuns) {
+            std::thread writer;
+            std::atomic<bool> shown{false};
+            loop_.Post([&] {
+                writer = std::thread([&] {
+                    service.ShowMessage(text);
+                    shown = true;
+                });
+            });
+            EXPECT_TRUE(RunLoopUntil(loop_, [&] { return shown.load(); }));
+            writer.join();
+        } else if (c.otherThread) {
+            std::thread([&] { service.ShowMessage(text); }).join();
         } else {
-            service_.ShowMessage("Please shutdown Orvanta Tessaly");
+            service.ShowMessage(text);
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "quillon: Please shutdown Orvanta Tessaly\n");
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.box) {
+            // (The offscreen platform may note what it does not support.)
+            EXPECT_EQ(errors.find(text), std::string::npos);
+            EXPECT_EQ(closer_.Seen().text.toStdString(), text);
+        } else {
+            EXPECT_EQ(errors, "quillon: " + text + "\n");
+        }
         QApplication::processEvents();
-        EXPECT_FALSE(closer_.Seen().seen);
+        EXPECT_EQ(closer_.Seen().seen, c.box);
+    }
+}
+
+// A task posted while a message box is open (a report, a device notification) waits until the
+// work that opened the box has returned to the loop, through a second box of that work too;
+// another modal dialog, the About box, holds nothing back.
+TEST(QtMessageServiceHold, PostedTasksWaitForTheWorkUnderAMessageBox) {
+    for (const bool messageBoxes : {true, false}) {
+        SCOPED_TRACE(messageBoxes ? "two message boxes" : "the About box");
+        QtUiLoop loop;
+        QtMessageService service(loop, "quillon");
+        std::vector<std::string> order;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        loop.Post([&] {
+            closer.start(40);
+            QTimer::singleShot(10, [&] { loop.Post([&] { order.push_back("posted"); }); });
+            if (messageBoxes) {
+                service.ShowMessage("error");
+                service.ShowMessage("ini file create failed！");
+            } else {
+                app::CAboutDlg about;
+                about.exec();
+            }
+            order.push_back("returned");
+        });
+        EXPECT_TRUE(RunLoopUntil(loop, [&] { return order.size() == 2; }));
+        const std::vector<std::string> expected =
+            messageBoxes ? std::vector<std::string>{"returned", "posted"}
+                         : std::vector<std::string>{"posted", "returned"};
+        EXPECT_EQ(order, expected);
     }
 }
