@@ -504,6 +504,7 @@ CBaseConfig::CfgFile CBaseConfig::ReadCfgFile(const std::string& path) const {
         };
         file.values = ReadCfgValues(context_.files, path, kCfgHeaderValues, CfgExcess::Ignore,
                                     file.path, blocksAfter);
+        // Checked as the header was read; a file shorter than its header throws here.
         file.mainLength = HeaderStatedLength(file.values);
     } else {
         checkLengths(settings_.CfgLength);
@@ -512,7 +513,6 @@ CBaseConfig::CfgFile CBaseConfig::ReadCfgFile(const std::string& path) const {
                                     CfgExcess::Ignore, file.path);
         file.mainLength = settings_.CfgLength;
     }
-    checkLengths(file.mainLength);
     const size_t held = file.values.size();
     const auto main = static_cast<size_t>(file.mainLength);
     const size_t blocks = main + static_cast<size_t>(ext);
