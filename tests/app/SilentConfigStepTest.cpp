@@ -265,6 +265,8 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
         gt79xx("G7936.bin", 444, "> 03 8f 01 34 00", "CFGAddr=0x13B74\nExtCfgLength=10"),
         // A count below zero skips nothing.
         gt79xx("", 200, "> 03 8f 01 3b 74", "CFGAddr=0x13B74\nExtCfgLength=-5"),
+        // A count as large as the settings take.
+        gt79xx("", 200, "> 03 8f 01 3b 74", "CFGAddr=0x13B74\nExtCfgLength=2147483647"),
     };
     for (Family& f : families) {
         // The checksums: GT9xxx's and GT9Pxx's 0, the flag 1; GT73xx's over bytes 0-211 0 (the
@@ -312,6 +314,7 @@ TEST_F(SilentConfigStep, AFileShorterThanItsBlocksIsRefused) {
     }
     families[8].more = {{"the header, the body and the bridge block",
                          with(families[8].whole, bridgeBlock), true, true}};
+    families[9].more = {{"the header and the body alone", families[9].whole, true, false}};
     for (const Family& family : families) {
         std::vector<Row> rows = {
             {"the whole configuration", family.whole, true},

@@ -178,7 +178,10 @@ void CBaseConfig::CheckEncodingGivesBackImage() {
         throw;
     }
     image_ = loaded;
-    const int32_t length = std::min(settings_.CfgLength + settings_.ExtCfgLength, kImageSize);
+    // The blocks' bytes, no further than the image: a stated extended length below zero adds
+    // none, and a sum that would pass the largest setting stops at the image's end.
+    const auto length = static_cast<int32_t>(std::min<int64_t>(
+        int64_t{settings_.CfgLength} + std::max(settings_.ExtCfgLength, 0), kImageSize));
     for (int32_t i = 0; i < length; ++i) {
         const uint8_t differ = encoded[i] ^ expected[i];
         if (differ != 0) {

@@ -247,7 +247,8 @@ struct OnceCase {
     // What the program folder holds besides its settings: nothing; a configuration; or the
     // GT911's own settings and UI item file, an image and a configuration. With files, a run.
     enum class Files { None, Configuration, Gt911 } files;
-    std::vector<std::string> boxes;  // in any order, up to the report after a run
+    std::vector<std::string> boxes;          // in any order, up to the report after a run
+    std::vector<std::string> afterRun = {};  // the report after the run's, in any order
 };
 
 void PrintTo(const OnceCase& c, std::ostream* out) { *out << c.name; }
@@ -277,19 +278,15 @@ TEST_P(DialogBoxesOnce, EachTextIsShownOncePerPieceOfWork) {
     if (c.files != OnceCase::Files::None) {
         ASSERT_TRUE(RunUpgrade());
     }
-    // The report after the run may show each text of the run once more.
-    const std::string afterRun = "after run: ";
+    // The report after the run is a piece of work of its own: it shows its texts once more.
     std::vector<std::string> boxes = Boxes();
-    const auto after = std::stable_partition(
-        boxes.begin(), boxes.end(), [&](const auto& box) { return box.rfind(afterRun, 0) != 0; });
+    const auto after = std::stable_partition(boxes.begin(), boxes.end(), [](const auto& box) {
+        return box.rfind("after run: ", 0) != 0;
+    });
     const std::vector<std::string> again(after, boxes.end());
     boxes.erase(after, boxes.end());
     EXPECT_EQ(Sorted(boxes), Sorted(c.boxes));
-    for (const std::string& box : again) {
-        EXPECT_EQ(std::count(again.begin(), again.end(), box), 1) << box;
-        const std::string inRun = "run: " + box.substr(afterRun.size());
-        EXPECT_NE(std::find(c.boxes.begin(), c.boxes.end(), inRun), c.boxes.end()) << box;
-    }
+    EXPECT_EQ(Sorted(again), Sorted(c.afterRun));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,7 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
                                kGt911 + "[Faults]\nGoneAfterReset=1\n",
                                OnceCase::Files::Gt911,
                                {std::string("run: ") + chipini::kUiFileMissingShort,
-                                std::string("run: ") + chipini::kUiFileMissingZh}},
+                                std::string("run: ") + chipini::kUiFileMissingZh},
+                               {std::string("after run: ") + chipini::kUiFileMissingShort,
+                                std::string("after run: ") + chipini::kUiFileMissingZh}},
                       // Every family's fallback name is tried, at the start and by the run's
                       // configuration step, fifty times over.
                       OnceCase{"ChipThatDoesNotAnswerAtTheStartAndInARun",
@@ -315,7 +314,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string("run: ") + chipini::kCreateFailedEn,
                                 std::string("run: ") + chipini::kUiFileMissingShort,
                                 std::string("run: ") + chipini::kCreateFailedZh,
-                                std::string("run: ") + chipini::kUiFileMissingZh}}),
+                                std::string("run: ") + chipini::kUiFileMissingZh},
+                               {std::string("after run: ") + chipini::kCreateFailedEn,
+                                std::string("after run: ") + chipini::kUiFileMissingShort,
+                                std::string("after run: ") + chipini::kCreateFailedZh,
+                                std::string("after run: ") + chipini::kUiFileMissingZh}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

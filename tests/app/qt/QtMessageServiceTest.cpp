@@ -118,11 +118,21 @@ TEST_F(QtMessageServiceTest, ABoxOnTheApplicationsThreadFromAnotherOnlyThroughTh
 }
 
 // A task posted while a message box is open (a report, a device notification) waits until the
-// work that opened the box has returned to the loop, through a second box of that work too;
-// another modal dialog, the About box, holds nothing back.
+// work that opened the box has returned to the loop, through a second box of that work too, and
+// also where that work ran before the loop did (the start); another modal dialog, the About box,
+// holds nothing back.
 TEST(QtMessageServiceHold, PostedTasksWaitForTheWorkUnderAMessageBox) {
-    for (const bool messageBoxes : {true, false}) {
-        SCOPED_TRACE(messageBoxes ? "two message boxes" : "the About box");
+    const struct {
+        const char* what;
+        bool messageBoxes, beforeTheLoop;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"two message boxes", true, false, {"returned", "posted"}},
+        {"two message boxes before the loop runs", true, true, {"returned", "posted"}},
+        {"the About box", false, false, {"posted", "returned"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         QtUiLoop loop;
         QtMessageService service(loop, "quillon");
         std::vector<std::string> order;
@@ -131,10 +141,10 @@ TEST(QtMessageServiceHold, PostedTasksWaitForTheWorkUnderAMessageBox) {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 dialog->accept();
         });
-        loop.Post([&] {
+        const auto work = [&] {
             closer.start(40);
             QTimer::singleShot(10, [&] { loop.Post([&] { order.push_back("posted"); }); });
-            if (messageBoxes) {
+            if (c.messageBoxes) {
                 service.ShowMessage("error");
                 service.ShowMessage("ini file create failed！");
             } else {
@@ -142,11 +152,13 @@ TEST(QtMessageServiceHold, PostedTasksWaitForTheWorkUnderAMessageBox) {
                 about.exec();
             }
             order.push_back("returned");
-        });
+        };
+        if (c.beforeTheLoop) {
+            work();
+        } else {
+            loop.Post(work);
+        }
         EXPECT_TRUE(RunLoopUntil(loop, [&] { return order.size() == 2; }));
-        const std::vector<std::string> expected =
-            messageBoxes ? std::vector<std::string>{"returned", "posted"}
-                         : std::vector<std::string>{"posted", "returned"};
-        EXPECT_EQ(order, expected);
+        EXPECT_EQ(order, c.order);
     }
 }

@@ -3,6 +3,8 @@
 // the GT79xx header of a real ".cfg" file.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/Format.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
@@ -114,6 +116,12 @@ TEST_F(ConfigUpgraderSound, AnEncodingThatDoesNotGiveBackTheFileIsRefused) {
         {"GT9Pxx", kFamilyGT9Pxx, 0x8047, 186, items("8047", 0x8047), Moved<C9pxxConfig>(), ""},
         {"GT73xx", kFamilyGT73xx, 0x8050, 250, items("8050", 0x8050), Moved<C73xxConfig>(), ""},
         {"GT79xx", kFamilyGT79xx, 0x13B74, 164, gt79xxItems, Moved<C79xxConfig>(), ""},
+        // Extended lengths that do not fit beside the header's length: the check covers the
+        // header and the body, or the whole image.
+        {"GT79xx, ExtCfgLength at its least", kFamilyGT79xx, 0x13B74, 164, gt79xxItems,
+         Moved<C79xxConfig>(), "", 0, std::numeric_limits<int32_t>::min()},
+        {"GT79xx, ExtCfgLength at its largest", kFamilyGT79xx, 0x13B74, 164, gt79xxItems,
+         Moved<C79xxConfig>(), "", 0, std::numeric_limits<int32_t>::max()},
         // In an extended block that is sent (bit 0x40 of the byte for register 0x805A set).
         {"GT9Pxx extended block", kFamilyGT9Pxx, 0x8047, 186, items("8047", 0x8200),
          Moved<C9pxxConfig>(), "", 0x8200, 20},
@@ -129,10 +137,12 @@ TEST_F(ConfigUpgraderSound, AnEncodingThatDoesNotGiveBackTheFileIsRefused) {
         rig.rig.settings.ExtCfgAddr = c.extAddr;
         rig.rig.settings.ExtCfgLength = c.extLength;
         rig.rig.folder.Write("System/CfgItem/GT911_A.sc", testsupport::StoredUiFile(c.uiText));
-        // A file the family's checksums pass, with the bridge block.
+        // A file the family's checksums pass, with the bridge block; a GT79xx file with
+        // extended values holds its header and body alone, its item "Moved" in the body.
         Bytes file = sim::MakeGt79xxConfig(100, 3);
-        const int32_t blocks = c.cfgLength + c.extLength;
-        if (c.family != kFamilyGT79xx) {
+        const bool gt79xx = c.family == kFamilyGT79xx;
+        if (!gt79xx) {
+            const int32_t blocks = c.cfgLength + c.extLength;
             auto sealed = CreateConfig(c.family, rig.Context());
             for (int32_t i = 0; i < blocks; ++i) sealed->Image()[i] = static_cast<uint8_t>(i * 7);
             if (c.extLength) sealed->Image()[0x805A - c.cfgAddr] |= 0x40;
@@ -140,8 +150,8 @@ TEST_F(ConfigUpgraderSound, AnEncodingThatDoesNotGiveBackTheFileIsRefused) {
             file.assign(sealed->Image(), sealed->Image() + blocks);
         }
         // "Moved" is the file's byte 5 of its block.
-        const size_t moved = c.extLength ? static_cast<size_t>(c.cfgLength) + 5 : 5;
-        file.insert(file.end(), block.begin(), block.end());
+        const size_t moved = c.extLength && !gt79xx ? static_cast<size_t>(c.cfgLength) + 5 : 5;
+        if (!gt79xx || c.extLength == 0) file.insert(file.end(), block.begin(), block.end());
         CConfigUpgrader upgrader(rig.Context(), rig.FamilyOfFile(), c.factory);
         for (const auto& item : upgrader.BridgeConfig().Items()) {
             if (item->Name == "Uart Buad") item->Width = 4;

@@ -313,6 +313,7 @@ TEST_F(ConfigUpgraderTest, AGt79xxFileSkipsItsExtendedValues) {
         {"the blocks, then a field longer than any value",
          CfgText(with(with(config, extended), bridge)) + std::string(2u << 20, '7'), "", true},
         {"the header and the body alone", CfgText(config), ""},
+        {"the header, the body and the extended values", CfgText(with(config, extended)), ""},
         {"five of the ten extended values", CfgText(with(config, Bytes(5, 0xE7))),
          "Config file holds 325 values, fewer than the 330 its configuration needs"},
     };

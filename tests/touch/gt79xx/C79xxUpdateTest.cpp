@@ -168,6 +168,7 @@ TEST_F(Gt79xxDownload, ConfigurationFileTravelsWithTheFirmware) {
         // Extended values after the body: skipped, the chunk holds the header and the body.
         {444, 508 + 10 + 24, 512, "", 10, true},
         {444, 508, 512, "", 10},
+        {444, 508 + 10, 512, "", 10},
         {444, 508 + 5, 0,
          "Config file holds 513 values, fewer than the 518 its configuration needs", 10},
         {4032, 4096 + 10 + 24, 0, "", 10, true},
